@@ -1,0 +1,22 @@
+#include "stations/busycursor.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+
+BusyCursor::BusyCursor() {
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+        m_active = true;
+    }
+}
+
+BusyCursor::~BusyCursor() {
+    restore();
+}
+
+void BusyCursor::restore() {
+    if (m_active) {
+        QGuiApplication::restoreOverrideCursor();
+        m_active = false;
+    }
+}
